@@ -7,11 +7,14 @@
 const char* const QD_HELP =
     R"(usage: quendal-conference run [OPTION]... NAME[@ADDRESS]... [-- TOOLKIT OPTION...]
        quendal-conference demo [OPTION]... [-- TOOLKIT OPTION...]
+       quendal-conference join [OPTION]... NAME --broker URL [-- TOOLKIT OPTION...]
+       quendal-conference host [OPTION]... [NAME] [-- TOOLKIT OPTION...]
        quendal-conference --help
 
-Holds a conference of several members on this machine. Each member is one
-quendal client with an address 127.x.y.z, a home and a current directory of its
-own; the conference tells every client who is there.
+Holds a conference of several members: on this machine (run, demo), where each
+member is one quendal client with an address 127.x.y.z, a home and a current
+directory of its own; or across machines (join, host), where each member is one
+machine's client. The conference tells every client who is there.
 
 run     Starts a client for each NAME and ends when the last one has left. An
         ADDRESS is chosen from 127.0.0.2 on unless it is given. While it runs it
@@ -23,8 +26,25 @@ run     Starts a client for each NAME and ends when the last one has left. An
 demo    Starts members who each say something of their own. After some seconds
         it ends and prints what each member sent and received, and how well
         each voice was heard. The status is 0 if everybody heard everybody.
+join    Takes part in a conference across machines. Who is in it is known by
+        records on an MQTT broker; sound and pictures go straight from member to
+        member. Ends when the client ends. Takes the commands list and end. URL:
+            mqtt://[USER@]HOST[:PORT][/CONFERENCE]     not encrypted, port 1883
+            mqtts://[USER@]HOST[:PORT][/CONFERENCE]    TLS, port 8883
+            mqtt+psk://USER:KEY@HOST[:PORT][/CONFERENCE]
+                                                       TLS by a key, see host
+        A password may follow USER after a colon, but is better kept in a file.
+host    Starts a broker of its own (the program mosquitto), prints the line by
+        which others join, and takes part as NAME, if one is given. The line has
+        a fresh key in it, which lets in and encrypts: give it to nobody else.
+        The broker stays until Ctrl-C, also when NAME has left.
 
 Options:
+  --broker URL         join: where the conference is
+  --password-file FILE join: the password, the first line of a file
+  --ca FILE            join: the certificates to trust (those of the system)
+  --port PORT          host: where the broker listens (8883, or any if that is
+                       taken)
   --unannounced        run: clients that are told of nobody, for people who call
                        one another
   --members N          demo: how many members, 2 to 8 (3)
@@ -36,7 +56,8 @@ Options:
   --before-end COMMAND demo: runs a shell command before the clients end, say to
                        take a picture of the screen
   --dir DIR            where to keep the members' directories NAME, each with the
-                       client's output in log.txt (a new directory under /tmp)
+                       client's output in log.txt (a new directory under /tmp);
+                       join, host: this member's directory itself
                        The demo takes each voice from DIR/voices/NAME.wav (mono,
                        8000 Hz, 16 bits; a tune where there is none) and leaves
                        what was heard in DIR/heard/NAME-hears-OTHER.wav.
@@ -50,8 +71,11 @@ Environment, passed on to the clients:
   QD_MIC               microphone: pulse[:SOURCE], silence, tone:HZ, file:X.wav
   QD_SPEAKER           loudspeaker: pulse[:SINK], null, file:DIR
   QD_CAMERA            camera: v4l2:DEVICE, file:CLIP, screen[:DISPLAY], testcard
-  HOME and QD_LOCAL_ADDRESS are set for each client; the demo sets QD_MIC and
-  QD_SPEAKER, and QD_CAMERA unless you do.
+  QD_LOCAL_ADDRESS     join, host: this member's address, if it is not to be the
+                       machine's own
+  HOME and QD_LOCAL_ADDRESS are set for each client on one machine; the demo sets
+  QD_MIC and QD_SPEAKER, and QD_CAMERA unless you do.
+  QD_BROKER_PASSWORD is the password of join and is not passed on.
 
 Example: three people, no hardware needed, and a fourth who comes later:
   QD_MIC=tone:440 QD_SPEAKER=null quendal-conference run anna bernt chiara
