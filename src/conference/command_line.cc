@@ -1,16 +1,20 @@
 #include "conference/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 const char* const QD_HELP =
     R"(usage: quendal-conference run [OPTION]... NAME[@ADDRESS]... [-- TOOLKIT OPTION...]
        quendal-conference demo [OPTION]... [-- TOOLKIT OPTION...]
+       quendal-conference join [OPTION]... NAME --broker URL [-- TOOLKIT OPTION...]
+       quendal-conference host [OPTION]... [NAME] [-- TOOLKIT OPTION...]
        quendal-conference --help
 
-Holds a conference of several members on this machine. Each member is one
-quendal client with an address 127.x.y.z, a home and a current directory of its
-own; the conference tells every client who is there.
+Holds a conference of several members: on this machine (run, demo), where each
+member is one quendal client with an address 127.x.y.z, a home and a current
+directory of its own; or across machines (join, host), where each member is one
+machine's client. The conference tells every client who is there.
 
 run     Starts a client for each NAME and ends when the last one has left. An
         ADDRESS is chosen from 127.0.0.2 on unless it is given. While it runs it
@@ -22,8 +26,25 @@ run     Starts a client for each NAME and ends when the last one has left. An
 demo    Starts members who each say something of their own. After some seconds
         it ends and prints what each member sent and received, and how well
         each voice was heard. The status is 0 if everybody heard everybody.
+join    Takes part in a conference across machines. Who is in it is known by
+        records on an MQTT broker; sound and pictures go straight from member to
+        member. Ends when the client ends. Takes the commands list and end. URL:
+            mqtt://[USER@]HOST[:PORT][/CONFERENCE]     not encrypted, port 1883
+            mqtts://[USER@]HOST[:PORT][/CONFERENCE]    TLS, port 8883
+            mqtt+psk://USER:KEY@HOST[:PORT][/CONFERENCE]
+                                                       TLS by a key, see host
+        A password may follow USER after a colon, but is better kept in a file.
+host    Starts a broker of its own (the program mosquitto), prints the line by
+        which others join, and takes part as NAME, if one is given. The line has
+        a fresh key in it, which lets in and encrypts: give it to nobody else.
+        The broker stays until Ctrl-C, also when NAME has left.
 
 Options:
+  --broker URL         join: where the conference is
+  --password-file FILE join: the password, the first line of a file
+  --ca FILE            join: the certificates to trust (those of the system)
+  --port PORT          host: where the broker listens (8883, or any if that is
+                       taken)
   --unannounced        run: clients that are told of nobody, for people who call
                        one another: press Call, type the other's address as
                        "has joined" and "list" tell it
@@ -36,7 +57,8 @@ Options:
   --before-end COMMAND demo: runs a shell command before the clients end, say to
                        take a picture of the screen
   --dir DIR            where to keep the members' directories NAME, each with the
-                       client's output in log.txt (a new directory under /tmp)
+                       client's output in log.txt (a new directory under /tmp);
+                       join, host: this member's directory itself
                        The demo takes each voice from DIR/voices/NAME.wav (mono,
                        8000 Hz, 16 bits; a tune where there is none) and leaves
                        what was heard in DIR/heard/NAME-hears-OTHER.wav.
@@ -50,8 +72,11 @@ Environment, passed on to the clients:
   QD_MIC               microphone: pulse[:SOURCE], silence, tone:HZ, file:X.wav
   QD_SPEAKER           loudspeaker: pulse[:SINK], null, file:DIR
   QD_CAMERA            camera: v4l2:DEVICE, file:CLIP, screen[:DISPLAY], testcard
-  HOME and QD_LOCAL_ADDRESS are set for each client; the demo sets QD_MIC and
-  QD_SPEAKER, and QD_CAMERA unless you do.
+  QD_LOCAL_ADDRESS     join, host: this member's address, if it is not to be the
+                       machine's own
+  HOME and QD_LOCAL_ADDRESS are set for each client on one machine; the demo sets
+  QD_MIC and QD_SPEAKER, and QD_CAMERA unless you do.
+  QD_BROKER_PASSWORD is the password of join and is not passed on.
 
 Example: three people, no hardware needed, and a fourth who comes later:
   QD_MIC=tone:440 QD_SPEAKER=null quendal-conference run anna bernt chiara
@@ -91,33 +116,81 @@ bool text(std::string_view value, std::string& to)
     return !to.empty();
 }
 
+constexpr unsigned RUN = 1U << QD_Command_Line::RUN;
+constexpr unsigned DEMO = 1U << QD_Command_Line::DEMO;
+constexpr unsigned JOIN = 1U << QD_Command_Line::JOIN;
+constexpr unsigned HOST = 1U << QD_Command_Line::HOST;
+
 struct Option {
     std::string_view name_;
     bool has_value_;
-    bool run_; // makes sense for run, for demo
-    bool demo_;
+    unsigned modes_; // those that it makes sense for, as bits
     bool (*set_)(std::string_view value, QD_Command_Line& line);
 };
 
 constexpr Option option_table[] = {
-    {"--unannounced", false, true, false,
+    {"--unannounced", false, RUN,
         [](std::string_view, QD_Command_Line& line) { return !(line.announced_ = false); }},
-    {"--members", true, false, true,
+    {"--members", true, DEMO,
         [](std::string_view v, QD_Command_Line& line) {
             return number(v, 2, MAX_DEMO_MEMBERS, line.count_);
         }},
-    {"--seconds", true, false, true,
+    {"--seconds", true, DEMO,
         [](std::string_view v, QD_Command_Line& line) {
             return number(v, 0, MAX_SECONDS, line.seconds_);
         }},
-    {"--screen", true, false, true, screen},
-    {"--before-end", true, false, true,
+    {"--screen", true, DEMO, screen},
+    {"--before-end", true, DEMO,
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.before_end_); }},
-    {"--dir", true, true, true,
+    {"--dir", true, RUN | DEMO | JOIN | HOST,
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.directory_); }},
-    {"--client", true, true, true,
+    {"--client", true, RUN | DEMO | JOIN | HOST,
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.client_); }},
+    {"--broker", true, JOIN,
+        [](std::string_view v, QD_Command_Line& line) { return text(v, line.broker_); }},
+    {"--password-file", true, JOIN,
+        [](std::string_view v, QD_Command_Line& line) { return text(v, line.password_file_); }},
+    {"--ca", true, JOIN,
+        [](std::string_view v, QD_Command_Line& line) { return text(v, line.ca_file_); }},
+    {"--port", true, HOST,
+        [](std::string_view v, QD_Command_Line& line) { return number(v, 1, 65535, line.port_); }},
 };
+
+struct Command {
+    std::string_view name_;
+    QD_Command_Line::Mode mode_;
+};
+
+constexpr Command command_table[] = {
+    {"run", QD_Command_Line::RUN},
+    {"demo", QD_Command_Line::DEMO},
+    {"join", QD_Command_Line::JOIN},
+    {"host", QD_Command_Line::HOST},
+    {"help", QD_Command_Line::HELP},
+    {"--help", QD_Command_Line::HELP},
+    {"-h", QD_Command_Line::HELP},
+};
+
+/// What a command cannot do without, and has not; "" if it has all.
+std::string missing(const QD_Command_Line& line)
+{
+    const size_t members = line.members_.size();
+    switch (line.mode_) {
+    case QD_Command_Line::RUN:
+        return members == 0 ? "name at least one member" : "";
+    case QD_Command_Line::DEMO:
+        return members != 0 ? "the demo names its members itself" : "";
+    case QD_Command_Line::JOIN:
+        if (line.broker_.empty())
+            return "say where the conference is: --broker URL";
+        return members != 1 ? "one member joins: name it" : "";
+    case QD_Command_Line::HOST:
+        return members > 1 ? "one member hosts: name it, or none" : "";
+    case QD_Command_Line::HELP:
+        break;
+    }
+    return "";
+}
 
 /// Reads the option at arguments[at] and moves `at` to its last argument.
 std::string read_option(std::span<const char* const> arguments, size_t& at, QD_Command_Line& line)
@@ -127,7 +200,7 @@ std::string read_option(std::span<const char* const> arguments, size_t& at, QD_C
     for (const Option& option : option_table) {
         if (option.name_ != name)
             continue;
-        if (line.mode_ == QD_Command_Line::RUN ? !option.run_ : !option.demo_)
+        if ((option.modes_ & 1U << line.mode_) == 0)
             return std::string(name) + " is not an option of this command";
         const bool attached = name.size() < given.size();
         if (attached && !option.has_value_)
@@ -151,14 +224,12 @@ std::string read_option(std::span<const char* const> arguments, size_t& at, QD_C
 std::string qd_parse_command_line(std::span<const char* const> arguments, QD_Command_Line& line)
 {
     if (arguments.empty())
-        return "say what to do: run, demo or --help";
-    const std::string_view command = arguments[0];
-    if (command == "run")
-        line.mode_ = QD_Command_Line::RUN;
-    else if (command == "demo")
-        line.mode_ = QD_Command_Line::DEMO;
-    else if (command != "--help" && command != "-h" && command != "help")
-        return "there is no command \"" + std::string(command) + "\"";
+        return "say what to do: run, demo, join, host or --help";
+    const auto* command = std::find_if(std::begin(command_table), std::end(command_table),
+        [&](const Command& known) { return known.name_ == arguments[0]; });
+    if (command == std::end(command_table))
+        return "there is no command \"" + std::string(arguments[0]) + "\"";
+    line.mode_ = command->mode_;
 
     for (size_t i = 1; i < arguments.size() && line.mode_ != QD_Command_Line::HELP; ++i) {
         const std::string_view argument = arguments[i];
@@ -175,9 +246,5 @@ std::string qd_parse_command_line(std::span<const char* const> arguments, QD_Com
             line.members_.emplace_back(argument);
         }
     }
-    if (line.mode_ == QD_Command_Line::RUN && line.members_.empty())
-        return "name at least one member";
-    if (line.mode_ == QD_Command_Line::DEMO && !line.members_.empty())
-        return "the demo names its members itself";
-    return "";
+    return missing(line);
 }

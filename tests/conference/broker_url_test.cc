@@ -1,0 +1,65 @@
+#include "conference/broker_url.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+TEST(BrokerUrl, ReadsWhereTheBrokerIsAndWritesItBack)
+{
+    struct {
+        const char* text;
+        QD_Broker_Url::Scheme scheme;
+        const char* user;
+        const char* password;
+        const char* place;
+        const char* conference;
+        const char* written;
+    } const cases[] = {
+        {"mqtt://h", QD_Broker_Url::PLAIN, "", "", "h:1883", "conference",
+            "mqtt://h:1883/conference"},
+        {"mqtts://anna@h.example/a-b", QD_Broker_Url::TLS, "anna", "", "h.example:8883", "a-b",
+            "mqtts://anna@h.example:8883/a-b"},
+        {"mqtts://anna:p%40%2fx:y@10.0.0.1:99/c", QD_Broker_Url::TLS, "anna", "p@/x:y",
+            "10.0.0.1:99", "c", "mqtts://anna:p%40%2Fx%3Ay@10.0.0.1:99/c"},
+        {"mqtt+psk://g:0123456789abcdef0123456789abcdef@h", QD_Broker_Url::SHARED_KEY, "g",
+            "0123456789abcdef0123456789abcdef", "h:8883", "conference",
+            "mqtt+psk://g:0123456789abcdef0123456789abcdef@h:8883/conference"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QD_Broker_Url url;
+        ASSERT_EQ(QD_Broker_Url::parse(c.text, url), "");
+        EXPECT_EQ(url.scheme_, c.scheme);
+        EXPECT_EQ(url.user_, c.user);
+        EXPECT_EQ(url.password_, c.password);
+        EXPECT_EQ(url.place(), c.place);
+        EXPECT_EQ(url.conference_, c.conference);
+        EXPECT_EQ(url.text(), c.written);
+        EXPECT_EQ(url.secret_trouble(), "");
+    }
+}
+
+TEST(BrokerUrl, RefusesWhatIsNone)
+{
+    for (const std::string text : {"", "h", "http://h", "mqtt://", "mqtt://:1", "mqtt://h:0",
+             "mqtt://h:65536", "mqtt://h:1x", "mqtt://a b@h", "mqtt://a#@h", "mqtt://a:%4@h",
+             "mqtt://a:%00@h", "mqtt://h/a/b", "mqtt://h/#", "mqtt://h/+", "mqtt://@h"}) {
+        QD_Broker_Url url;
+        EXPECT_NE(QD_Broker_Url::parse(text, url), "") << text;
+    }
+    for (const std::string text : {"mqtt+psk://g@h", "mqtt+psk://g:0123@h", "mqtt+psk://h",
+             "mqtt+psk://g:0123456789abcdef0123456789abcdeg@h"}) {
+        QD_Broker_Url url;
+        ASSERT_EQ(QD_Broker_Url::parse(text, url), "");
+        EXPECT_NE(url.secret_trouble(), "") << text;
+    }
+}
+
+TEST(BrokerUrl, HidesThePasswordOfAnArgument)
+{
+    std::string argument = "--broker=mqtts://anna:s%40e@cret@h/c:d@e";
+    qd_hide_password(argument.data());
+    EXPECT_EQ(argument, "--broker=mqtts://anna:**********@h/c:d@e");
+}
+
+}
