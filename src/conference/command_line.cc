@@ -7,8 +7,8 @@
 const char* const QD_HELP =
     R"(usage: quendal-conference run [OPTION]... NAME[@ADDRESS]... [-- TOOLKIT OPTION...]
        quendal-conference demo [OPTION]... [-- TOOLKIT OPTION...]
-       quendal-conference join [OPTION]... NAME --broker URL [-- TOOLKIT OPTION...]
-       quendal-conference host [OPTION]... [NAME] [-- TOOLKIT OPTION...]
+       quendal-conference join [OPTION]... [CONFERENCE] --broker URL [-- TOOLKIT OPTION...]
+       quendal-conference host [OPTION]... [CONFERENCE] [-- TOOLKIT OPTION...]
        quendal-conference --help
 
 Holds a conference of several members: on this machine (run, demo), where each
@@ -26,21 +26,24 @@ run     Starts a client for each NAME and ends when the last one has left. An
 demo    Starts members who each say something of their own. After some seconds
         it ends and prints what each member sent and received, and how well
         each voice was heard. The status is 0 if everybody heard everybody.
-join    Takes part in a conference across machines. Who is in it is known by
+join    Takes part in the CONFERENCE across machines. Who is in it is known by
         records on an MQTT broker; sound and pictures go straight from member to
         member. Ends when the client ends. Takes the commands list and end. URL:
             mqtt://[USER@]HOST[:PORT][/CONFERENCE]     not encrypted, port 1883
             mqtts://[USER@]HOST[:PORT][/CONFERENCE]    TLS, port 8883
             mqtt+psk://USER:KEY@HOST[:PORT][/CONFERENCE]
                                                        TLS by a key, see host
-        A password may follow USER after a colon, but is better kept in a file.
-host    Starts a broker of its own (the program mosquitto), prints the line by
-        which others join, and takes part as NAME, if one is given. The line has
+        The URL's CONFERENCE ("conference") serves where none is named. A password
+        may follow USER after a colon, but is better kept in a file.
+host    Starts a broker of its own (the program mosquitto) for the CONFERENCE,
+        prints the line by which others join it, and takes part. The line has
         a fresh key in it, which lets in and encrypts: give it to nobody else.
-        The broker stays until Ctrl-C, also when NAME has left.
+        The broker stays until Ctrl-C, also when its host has left.
 
 Options:
   --broker URL         join: where the conference is
+  --name NAME          join, host: what the others call you (your login name)
+  --broker-only        host: for others, without taking part
   --password-file FILE join: the password, the first line of a file
   --ca FILE            join: the certificates to trust (those of the system)
   --port PORT          host: where the broker listens (8883, or any if that is
@@ -146,6 +149,10 @@ constexpr Option option_table[] = {
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.directory_); }},
     {"--client", true, RUN | DEMO | JOIN | HOST,
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.client_); }},
+    {"--name", true, JOIN | HOST,
+        [](std::string_view v, QD_Command_Line& line) { return text(v, line.name_); }},
+    {"--broker-only", false, HOST,
+        [](std::string_view, QD_Command_Line& line) { return !(line.takes_part_ = false); }},
     {"--broker", true, JOIN,
         [](std::string_view v, QD_Command_Line& line) { return text(v, line.broker_); }},
     {"--password-file", true, JOIN,
@@ -181,11 +188,8 @@ std::string missing(const QD_Command_Line& line)
     case QD_Command_Line::DEMO:
         return members != 0 ? "the demo names its members itself" : "";
     case QD_Command_Line::JOIN:
-        if (line.broker_.empty())
-            return "say where the conference is: --broker URL";
-        return members != 1 ? "one member joins: name it" : "";
+        return line.broker_.empty() ? "say where the conference is: --broker URL" : "";
     case QD_Command_Line::HOST:
-        return members > 1 ? "one member hosts: name it, or none" : "";
     case QD_Command_Line::HELP:
         break;
     }
@@ -242,8 +246,12 @@ std::string qd_parse_command_line(std::span<const char* const> arguments, QD_Com
         } else if (argument.starts_with("-")) {
             if (std::string trouble = read_option(arguments, i, line); !trouble.empty())
                 return trouble;
-        } else {
+        } else if (line.mode_ != QD_Command_Line::JOIN && line.mode_ != QD_Command_Line::HOST) {
             line.members_.emplace_back(argument);
+        } else if (line.conference_.empty() && !argument.empty()) {
+            line.conference_ = argument;
+        } else {
+            return "name one conference; --name says what you are called";
         }
     }
     return missing(line);
