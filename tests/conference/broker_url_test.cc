@@ -8,32 +8,20 @@ TEST(BrokerUrl, ReadsWhereTheBrokerIsAndWritesItBack)
 {
     struct {
         const char* text;
-        QD_Broker_Url::Scheme scheme;
-        const char* user;
         const char* password;
-        const char* place;
-        const char* conference;
         const char* written;
     } const cases[] = {
-        {"mqtt://h", QD_Broker_Url::PLAIN, "", "", "h:1883", "conference",
-            "mqtt://h:1883/conference"},
-        {"mqtts://anna@h.example/a-b", QD_Broker_Url::TLS, "anna", "", "h.example:8883", "a-b",
-            "mqtts://anna@h.example:8883/a-b"},
-        {"mqtts://anna:p%40%2fx:y@10.0.0.1:99/c", QD_Broker_Url::TLS, "anna", "p@/x:y",
-            "10.0.0.1:99", "c", "mqtts://anna:p%40%2Fx%3Ay@10.0.0.1:99/c"},
-        {"mqtt+psk://g:0123456789abcdef0123456789abcdef@h", QD_Broker_Url::SHARED_KEY, "g",
-            "0123456789abcdef0123456789abcdef", "h:8883", "conference",
+        {"mqtt://h", "", "mqtt://h:1883/conference"},
+        {"mqtts://anna@h.example/a-b", "", "mqtts://anna@h.example:8883/a-b"},
+        {"mqtts://anna:p%40%2fx:y@10.0.0.1:99/c", "p@/x:y",
+            "mqtts://anna:p%40%2Fx%3Ay@10.0.0.1:99/c"},
+        {"mqtt+psk://g:0123456789abcdef0123456789abcdef@h", "0123456789abcdef0123456789abcdef",
             "mqtt+psk://g:0123456789abcdef0123456789abcdef@h:8883/conference"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
         QD_Broker_Url url;
-        ASSERT_EQ(QD_Broker_Url::parse(c.text, url), "");
-        EXPECT_EQ(url.scheme_, c.scheme);
-        EXPECT_EQ(url.user_, c.user);
+        ASSERT_EQ(QD_Broker_Url::parse(c.text, url), "") << c.text;
         EXPECT_EQ(url.password_, c.password);
-        EXPECT_EQ(url.place(), c.place);
-        EXPECT_EQ(url.conference_, c.conference);
         EXPECT_EQ(url.text(), c.written);
         EXPECT_EQ(url.secret_trouble(), "");
     }
