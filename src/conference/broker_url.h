@@ -9,8 +9,7 @@
 ///
 ///     mqtt://[USER[:PASSWORD]@]HOST[:PORT][/CONFERENCE]     not encrypted, port 1883
 ///     mqtts://[USER[:PASSWORD]@]HOST[:PORT][/CONFERENCE]    TLS, port 8883
-///     mqtt+psk://USER:KEY@HOST[:PORT][/CONFERENCE]          TLS with a key shared by all, port
-///     8883
+///     mqtt+psk://USER:KEY@HOST[:PORT][/CONFERENCE]          TLS by a shared key, port 8883
 ///
 /// USER and PASSWORD may have %XX for a byte. KEY is in hexadecimal digits.
 struct QD_Broker_Url {
@@ -36,6 +35,9 @@ struct QD_Broker_Url {
 
     /// The URL, with the password: what parse() reads.
     std::string text() const;
+
+    /// The topic below which the conference's records lie, with the slash behind it.
+    std::string topic() const { return "quendal/1/" + conference_ + "/m/"; }
 
     /// "HOST:PORT"
     std::string place() const { return host_ + ":" + std::to_string(port_); }
