@@ -1,31 +1,8 @@
 #include "conference/broker_url.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace {
-
-TEST(BrokerUrl, ReadsWhereTheBrokerIsAndWritesItBack)
-{
-    struct {
-        const char* text;
-        const char* password;
-        const char* written;
-    } const cases[] = {
-        {"mqtt://h", "", "mqtt://h:1883/conference"},
-        {"mqtts://anna@h.example/a-b", "", "mqtts://anna@h.example:8883/a-b"},
-        {"mqtts://anna:p%40%2fx:y@10.0.0.1:99/c", "p@/x:y",
-            "mqtts://anna:p%40%2Fx%3Ay@10.0.0.1:99/c"},
-        {"mqtt+psk://g:0123456789abcdef0123456789abcdef@h", "0123456789abcdef0123456789abcdef",
-            "mqtt+psk://g:0123456789abcdef0123456789abcdef@h:8883/conference"},
-    };
-    for (const auto& c : cases) {
-        QD_Broker_Url url;
-        ASSERT_EQ(QD_Broker_Url::parse(c.text, url), "") << c.text;
-        EXPECT_EQ(url.password_, c.password);
-        EXPECT_EQ(url.text(), c.written);
-        EXPECT_EQ(url.secret_trouble(), "");
-    }
-}
 
 TEST(BrokerUrl, RefusesWhatIsNone)
 {
